@@ -7,12 +7,13 @@
 //   csv:    the runner exporting it as comma-delimited text, against
 //           psql -c "\copy (SELECT * FROM big) TO FILE csv".
 // The runner stores its last result as INIT on the server and reads it back,
-// as the window does; psql only reads. The time psql takes to store the
-// table alone is printed beside, as the part of the runner's time that is
-// the server's. Each pair runs interleaved a few
-// times; the figures are the medians of the wall-clock times and of the
-// peak resident sizes of the processes, so flat memory shows as the same
-// peak at both sizes.
+// as the window does; psql only reads. So the CSV export is also set beside
+// psql taking the same two steps ("stored": CREATE TABLE AS, then \copy of
+// that table): one server session does them one after the other, so that is
+// the least any client that stores the result first can take. Each set runs
+// interleaved a few times; the figures are the medians of the wall-clock
+// times and of the peak resident sizes of the processes, so flat memory shows
+// as the same peak at both sizes.
 //
 // Without a server in the environment the benchmark starts itself again
 // under pg_virtualenv, which makes a throw-away cluster for the run.
@@ -129,7 +130,7 @@ int Run(int argc, char** argv)
     for (const QString& rows : sizes) {
         BuildBig(rows.toLongLong());
         std::printf("%s rows x 8 columns\n", qPrintable(rows));
-        Series ours, theirs, oursCsv, theirsCsv, store;
+        Series ours, theirs, oursCsv, theirsCsv, storedCsv;
         for (int i = 0; i < repeats; ++i) {
             ours.Add(RunProcess({runner, QStringLiteral("--batch"), QStringLiteral("--alias"),
                                  QStringLiteral("BENCH"), QStringLiteral("--sql-file"), script},
@@ -151,12 +152,13 @@ int Run(int argc, char** argv)
                             QStringLiteral("bench"), QStringLiteral("-c"),
                             QStringLiteral("\\copy (SELECT * FROM big) TO '%1' csv").arg(theirCsv)},
                            theirOut));
-            store.Add(
-                RunProcess({QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"),
-                            QStringLiteral("-d"), QStringLiteral("bench"), QStringLiteral("-c"),
-                            QStringLiteral("CREATE TABLE stored AS SELECT * FROM big"),
-                            QStringLiteral("-c"), QStringLiteral("DROP TABLE stored")},
-                           theirOut));
+            storedCsv.Add(RunProcess(
+                {QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"),
+                 QStringLiteral("-d"), QStringLiteral("bench"), QStringLiteral("-c"),
+                 QStringLiteral("CREATE TABLE stored AS SELECT * FROM big"), QStringLiteral("-c"),
+                 QStringLiteral("\\copy stored TO '%1' csv").arg(theirCsv), QStringLiteral("-c"),
+                 QStringLiteral("DROP TABLE stored")},
+                theirOut));
         }
         // The runner's last outputs hold every row once, under a line of captions.
         if (LineCount(out) != rows.toLongLong() + 1 || LineCount(csv) != rows.toLongLong() + 1) {
@@ -165,8 +167,7 @@ int Run(int argc, char** argv)
         }
         Report("output", ours, theirs);
         Report("csv", oursCsv, theirsCsv);
-        // What storing INIT costs the server alone, before any row is read back.
-        std::printf("  store   psql CREATE TABLE AS and DROP %7.3f s\n", Median(store.seconds));
+        Report("stored", oursCsv, storedCsv);
     }
     Psql(QStringLiteral("DROP DATABASE bench WITH (FORCE)"));
     return 0;
