@@ -30,11 +30,16 @@ struct TTableSignature
 
 // How long a stored table is meant to live. A run's temporary destination
 // is dropped by the run itself (or by the next one, when it was killed), so
-// an engine may spare the work that makes such a table survive a crash.
+// an engine may spare the work that makes such a table survive a crash. The
+// query's own copy of the rows it shows is kept too, but nobody asked for it:
+// where the database lets the login store nothing there (no right to make
+// it, another login's table of that name, a read-only server), rows to be
+// shown are only shown.
 enum class TTableLife
 {
     kept,
     scratch,
+    shownCopy,
 };
 
 class TEngineDatabase

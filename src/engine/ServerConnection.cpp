@@ -128,7 +128,9 @@ void ServerConnection::Fail(const PGresult* result)
     // A cancelled statement ends the connection; so does a lost one.
     if (interrupted || PQstatus(conn_) != CONNECTION_OK)
         Close();
-    throw EDatabaseError(interrupted ? QStringLiteral("Operation interrupted") : message);
+    if (interrupted)
+        throw EDatabaseError(QStringLiteral("Operation interrupted"));
+    throw EServerError(message, result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
 }
 
 void ServerConnection::SendCancel()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/Session.h"
+#include "platform/core/Exceptions.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,6 +32,21 @@ struct TPgMemoryDeleter
     void operator()(char* bytes) const { PQfreemem(bytes); }
 };
 using TPgBytes = std::unique_ptr<char, TPgMemoryDeleter>;
+
+// A statement the server refused, with the server's code for the reason
+// (its SQLSTATE), so that a lack of rights can be told from a broken statement.
+class EServerError : public EDatabaseError
+{
+public:
+    EServerError(const QString& message, const char* state)
+        : EDatabaseError(message), state_(state ? state : "")
+    {
+    }
+    const QByteArray& State() const { return state_; }
+
+private:
+    QByteArray state_;
+};
 
 class ServerConnection
 {

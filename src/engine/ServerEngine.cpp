@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -227,8 +228,9 @@ public:
         // Made under a name of its own first, so the statement may read the
         // table it replaces.
         static std::atomic<int> serial{0};
-        const QString fresh = connection_.QuoteIdentifier(
-            QStringLiteral("tq_new_%1_%2").arg(qint64(::getpid())).arg(++serial));
+        const QString freshName =
+            QStringLiteral("tq_new_%1_%2").arg(qint64(::getpid())).arg(++serial);
+        const QString fresh = connection_.QuoteIdentifier(freshName);
         connection_.Exec(QStringLiteral("SAVEPOINT tq_store"));
         bool made = true;
         try {
@@ -243,19 +245,26 @@ public:
         if (!made) {
             connection_.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT tq_store"));
             std::unique_ptr<AnswerTable> answer = OpenRows(owner, last, described.get());
-            WriteRows(*answer, table, true, TypesFor(*answer), life);
+            StoredUnlessRefused(life, open,
+                                [&] { WriteRows(*answer, table, true, TypesFor(*answer), life); });
             transaction.Commit();
             if (open)
                 *open = std::move(answer);
             return true;
         }
-        if (const std::optional<TRelation> existing = Find(table))
-            Drop(*existing);
-        connection_.Exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
-                             .arg(fresh, connection_.QuoteIdentifier(table)));
-        transaction.Commit();
+        const bool replaced = StoredUnlessRefused(life, open, [&] {
+            if (const std::optional<TRelation> existing = Find(table))
+                Drop(*existing);
+            connection_.Exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                                 .arg(fresh, connection_.QuoteIdentifier(table)));
+        });
+        // Read before the commit, so that no other session can put rows of
+        // its own under the name in between.
         if (open)
-            *open = ReadTable(owner, table);
+            *open = ReadTable(owner, replaced ? table : freshName);
+        if (!replaced)
+            connection_.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT tq_store"));
+        transaction.Commit();
         return true;
     }
 
@@ -347,6 +356,28 @@ private:
         for (qsizetype i = 0; i + 1 < statements.size(); ++i)
             connection_.Exec(statements.at(i));
         return statements.last();
+    }
+
+    // Runs store under a savepoint of its own. When the server refuses the
+    // query's copy of rows that are to be shown, for the login's rights or
+    // because it is read-only, the store is undone and false returned, so
+    // the rows are only shown; any other failure is raised.
+    bool StoredUnlessRefused(TTableLife life, const std::unique_ptr<AnswerTable>* open,
+                             const std::function<void()>& store)
+    {
+        connection_.Exec(QStringLiteral("SAVEPOINT tq_copy"));
+        try {
+            store();
+        } catch (const EServerError& error) {
+            static const QByteArray insufficientPrivilege = "42501", readOnly = "25006";
+            if (life != TTableLife::shownCopy || !open || !connection_.Connected() ||
+                (error.State() != insufficientPrivilege && error.State() != readOnly))
+                throw;
+            connection_.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT tq_copy"));
+            return false;
+        }
+        connection_.Exec(QStringLiteral("RELEASE SAVEPOINT tq_copy"));
+        return true;
     }
 
     // The server's names of the column types of a described result.

@@ -162,7 +162,7 @@ void TEnhMultiQuery::RunStatement(const QStringList& statement, const QString& d
         SetDestDatabaseName(savedDestDatabase);
         SetDestinationTable(savedDestination);
         SetDoBatchMove(savedDoBatchMove);
-        SetDestinationLife(TTableLife::kept);
+        SetDestinationLife(TTableLife::shownCopy);
     });
     if (destination.isEmpty()) {
         SetDoBatchMove(false);
@@ -173,10 +173,11 @@ void TEnhMultiQuery::RunStatement(const QStringList& statement, const QString& d
     SetDoBatchMove(true);
     SetDestDatabaseName(useDefaultDB && !savedDestDatabase.isEmpty() ? savedDestDatabase
                                                                      : DatabaseName());
-    if (!keep) {
+    if (!keep)
         TempTables.append(destination);
-        SetDestinationLife(TTableLife::scratch);
-    }
+    SetDestinationLife(!keep          ? TTableLife::scratch
+                       : useDefaultDB ? TTableLife::shownCopy
+                                      : TTableLife::kept);
     TEnhQuery::Execute();
     if (!keep)
         tempJournal_.Made(DatabaseName(), destination);

@@ -81,7 +81,8 @@ protected:
     // runner clears it for a statement that another one follows, since that
     // one closes the query first anyway.
     void SetKeepRowsOpen(bool keep) { keepRowsOpen_ = keep; }
-    // Whether the destination is one the script runner drops at the run's end.
+    // How long the destination is meant to live: the query's own copy of the
+    // rows it shows, unless the script runner names a table of its own.
     void SetDestinationLife(TTableLife life) { destinationLife_ = life; }
 
 private:
@@ -90,7 +91,7 @@ private:
     TBatchMode destBatchMoveMode_ = batCopy;
     bool doBatchMove_ = true;
     bool keepRowsOpen_ = true;
-    TTableLife destinationLife_ = TTableLife::kept;
+    TTableLife destinationLife_ = TTableLife::shownCopy;
 };
 
 class TEnhMultiQuery : public TEnhQuery

@@ -44,6 +44,10 @@ struct ScriptCase
     const char* script;
     const char* result; // the open result's first column, row by row, joined by ","
     const char* tables; // after the run: "big=2" holds 2 rows, "-big" is gone
+    // Run first as the administrator; "%1" here and in the script names a
+    // login role of the test's own.
+    const char* setup = nullptr;
+    const char* error = nullptr; // what the run raises, when it fails
 };
 
 class ServerScriptTest : public ServerTest, public ::testing::WithParamInterface<ScriptCase>
@@ -52,8 +56,21 @@ class ServerScriptTest : public ServerTest, public ::testing::WithParamInterface
 
 TEST_P(ServerScriptTest, LeavesTheTablesAskedFor)
 {
+    QString script = QString::fromUtf8(GetParam().script);
+    const QString role = DatabaseName() + QStringLiteral("_r");
+    if (GetParam().setup) {
+        Rows(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1; ").arg(role) +
+             QString::fromUtf8(GetParam().setup).arg(role));
+        script = script.arg(role);
+    }
     WindowQuery run;
-    ASSERT_NO_THROW(run.Run(QString::fromUtf8(GetParam().script)));
+    QString error;
+    try {
+        run.Run(script);
+    } catch (const EDatabaseError& e) {
+        error = e.Message();
+    }
+    ASSERT_EQ(error, QString::fromUtf8(GetParam().error ? GetParam().error : ""));
     QStringList values;
     for (run.query.First(); !run.query.Eof(); run.query.Next())
         values << run.query.Fields(0)->AsString();
@@ -109,7 +126,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "SELECT length(u) FROM enc", "1", "enc=1"},
         ScriptCase{"NamesTheServerCutsInRowsNoCursorCanHold",
                    "WITH d AS (DELETE FROM orders RETURNING id) SELECT id AS " A63 "x, id AS " A63
-                   "y FROM d\n;" A63 "z KEEP\nSELECT 7", "7", A63 "z=3"}),
+                   "y FROM d\n;" A63 "z KEEP\nSELECT 7", "7", A63 "z=3"},
+        // The window's copy of what it shows is no reason to fail; a table the
+        // script names is.
+        ScriptCase{"ACopyTheLoginMayNotMakeIsOnlyShown",
+                   "SET ROLE %1\n;\nSELECT id FROM orders ORDER BY id", "1,2,3", "-init",
+                   "GRANT SELECT ON orders TO %1"},
+        ScriptCase{"AnotherLoginsCopyIsLeftAlone",
+                   "SET ROLE %1\n;\nSELECT id FROM orders ORDER BY id", "1,2,3", "init=1",
+                   "GRANT SELECT ON orders TO %1; GRANT CREATE ON SCHEMA public TO %1;"
+                   "CREATE TABLE init AS SELECT 9 AS id"},
+        ScriptCase{"ACopyOnAReadOnlyServerIsOnlyShown",
+                   "SET default_transaction_read_only = on\n;\nSELECT id FROM orders ORDER BY id",
+                   "1,2,3", "-init"},
+        ScriptCase{"RowsNoCursorCanHoldAreShownWithoutTheCopy",
+                   "SET ROLE %1\n;\nWITH d AS (DELETE FROM orders RETURNING id) SELECT id FROM d",
+                   "1,2,3", "orders=0 -init", "GRANT SELECT, DELETE ON orders TO %1"},
+        ScriptCase{"ATableTheScriptNamesStillNeedsTheRight",
+                   "SET ROLE %1\n;\nSELECT id FROM orders\n;MINE KEEP\nSELECT 1", "", "-mine",
+                   "GRANT SELECT ON orders TO %1", "permission denied for schema public"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
