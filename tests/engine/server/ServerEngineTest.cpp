@@ -44,10 +44,9 @@ struct ScriptCase
     const char* script;
     const char* result; // the open result's first column, row by row, joined by ","
     const char* tables; // after the run: "big=2" holds 2 rows, "-big" is gone
-    // Run first as the administrator; "%1" here and in the script names a
-    // login role of the test's own.
+    // run first, "%1" in it and in the script naming a role; what the run raises
     const char* setup = nullptr;
-    const char* error = nullptr; // what the run raises, when it fails
+    const char* error = "";
 };
 
 class ServerScriptTest : public ServerTest, public ::testing::WithParamInterface<ScriptCase>
@@ -56,21 +55,20 @@ class ServerScriptTest : public ServerTest, public ::testing::WithParamInterface
 
 TEST_P(ServerScriptTest, LeavesTheTablesAskedFor)
 {
-    QString script = QString::fromUtf8(GetParam().script);
-    const QString role = DatabaseName() + QStringLiteral("_r");
+    QString script = QString::fromUtf8(GetParam().script), error;
     if (GetParam().setup) {
+        const QString role = DatabaseName() + QStringLiteral("_r");
         Rows(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1; ").arg(role) +
              QString::fromUtf8(GetParam().setup).arg(role));
         script = script.arg(role);
     }
     WindowQuery run;
-    QString error;
     try {
         run.Run(script);
     } catch (const EDatabaseError& e) {
         error = e.Message();
     }
-    ASSERT_EQ(error, QString::fromUtf8(GetParam().error ? GetParam().error : ""));
+    ASSERT_EQ(error, QString::fromUtf8(GetParam().error));
     QStringList values;
     for (run.query.First(); !run.query.Eof(); run.query.Next())
         values << run.query.Fields(0)->AsString();
@@ -127,11 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"NamesTheServerCutsInRowsNoCursorCanHold",
                    "WITH d AS (DELETE FROM orders RETURNING id) SELECT id AS " A63 "x, id AS " A63
                    "y FROM d\n;" A63 "z KEEP\nSELECT 7", "7", A63 "z=3"},
-        // The window's copy of what it shows is no reason to fail; a table the
-        // script names is.
-        ScriptCase{"ACopyTheLoginMayNotMakeIsOnlyShown",
-                   "SET ROLE %1\n;\nSELECT id FROM orders ORDER BY id", "1,2,3", "-init",
-                   "GRANT SELECT ON orders TO %1"},
         ScriptCase{"AnotherLoginsCopyIsLeftAlone",
                    "SET ROLE %1\n;\nSELECT id FROM orders ORDER BY id", "1,2,3", "init=1",
                    "GRANT SELECT ON orders TO %1; GRANT CREATE ON SCHEMA public TO %1;"
@@ -139,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"ACopyOnAReadOnlyServerIsOnlyShown",
                    "SET default_transaction_read_only = on\n;\nSELECT id FROM orders ORDER BY id",
                    "1,2,3", "-init"},
-        ScriptCase{"RowsNoCursorCanHoldAreShownWithoutTheCopy",
+        ScriptCase{"ACopyTheLoginMayNotMakeIsOnlyShownAndItsChangesKept",
                    "SET ROLE %1\n;\nWITH d AS (DELETE FROM orders RETURNING id) SELECT id FROM d",
                    "1,2,3", "orders=0 -init", "GRANT SELECT, DELETE ON orders TO %1"},
         ScriptCase{"ATableTheScriptNamesStillNeedsTheRight",
