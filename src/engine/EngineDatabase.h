@@ -88,6 +88,11 @@ public:
     // left open is rolled back, as closing the connection would do unseen;
     // false when there was one.
     virtual bool EndScript() { return true; }
+    // Around a script: the tables its terminator lines name are reserved for
+    // this run, so a run of another session that names one of them waits
+    // until this one has ended instead of replacing or dropping it midway.
+    virtual void ReserveTables(const QStringList&) {}
+    virtual void ReleaseTables() {}
 };
 
 // The database behind a database name: a database component of the session

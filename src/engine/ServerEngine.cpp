@@ -30,6 +30,8 @@ constexpr int kFetchRows = 10000;
 // The bytes of a name the server keeps: it cuts longer names to them, so two
 // names alike in their first 63 bytes would be one.
 constexpr int kServerNameBytes = 63;
+// The first key of the session locks that reserve a run's tables ("TQ").
+constexpr int kReservationSpace = 0x5451;
 
 // One transaction of ours: BEGIN ... COMMIT, or a savepoint inside a
 // transaction the script has opened. Rolled back unless committed.
@@ -322,6 +324,45 @@ public:
             return true;
         connection_.Exec(QStringLiteral("ROLLBACK"));
         return false;
+    }
+
+    // Session locks of the server (advisory locks) in a key space of this
+    // program's own, one per schema and table name, taken in the order of
+    // their keys so that two runs never wait for each other in a ring.
+    void ReserveTables(const QStringList& tables) override
+    {
+        if (tables.isEmpty())
+            return;
+        QStringList rows;
+        QList<QByteArray> names;
+        for (const QString& table : tables) {
+            rows << QStringLiteral("($%1::pg_catalog.text)").arg(rows.size() + 1);
+            names << ServerTableName(table).toUtf8();
+        }
+        ServerRunGuard guard(session_, connection_);
+        const TPgResult keys = connection_.ExecParams(
+            QStringLiteral("SELECT DISTINCT pg_catalog.hashtext(pg_catalog.current_schema() || "
+                           "'.' || n) & 2147483647 FROM (VALUES %1) AS v(n) ORDER BY 1")
+                .arg(rows.join(QStringLiteral(", "))),
+            names);
+        for (int row = 0; row < PQntuples(keys.get()); ++row)
+            connection_.ExecParams(
+                QStringLiteral("SELECT pg_catalog.pg_advisory_lock(%1, $1::pg_catalog.int4)")
+                    .arg(kReservationSpace),
+                {QByteArray(PQgetvalue(keys.get(), row, 0))});
+    }
+
+    void ReleaseTables() override
+    {
+        if (!connection_.Connected())
+            return; // the locks went with the connection
+        ServerRunGuard guard(session_, connection_);
+        connection_.Exec(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock(%1, "
+                                        "l.objid::pg_catalog.int8::pg_catalog.int4) "
+                                        "FROM pg_catalog.pg_locks l WHERE l.locktype = 'advisory' "
+                                        "AND l.classid = %1 AND l.objsubid = 2 AND l.granted AND "
+                                        "l.pid = pg_catalog.pg_backend_pid()")
+                             .arg(kReservationSpace));
     }
 
     // The journals of a server live in the configuration folder, one folder per server.

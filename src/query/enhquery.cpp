@@ -222,24 +222,33 @@ void TEnhMultiQuery::Execute()
         SetSQL(*ScriptCopy); // unchanged since the last run: the whole script again
 
     TempTables.clear();
+    const QList<ScriptText::TStatement> statements = ScriptText::SplitStatements(*ScriptCopy);
+    QStringList named;
+    for (const ScriptText::TStatement& statement : statements)
+        if (!statement.destination.isEmpty() && !statement.lines.isEmpty())
+            named << statement.destination;
     DropDeadRunTempTables(DatabaseName());
     // However the run ends, the settings are put back and the run's list
     // freed. A failed run keeps its temporary tables; a stopped one, like a
     // killed one, leaves none.
     bool ended = false;
-    const ScopeExit finish([this, savedRequestLive, &ended] {
+    const bool reserving = !named.isEmpty();
+    const ScopeExit finish([this, savedRequestLive, reserving, &ended] {
         if (Session()->Interrupted())
             tempJournal_.DropRemaining();
         else
             tempJournal_.Close();
         if (!ended)
             EndScript();
+        if (reserving)
+            ReleaseTables();
         SetKeepRowsOpen(true);
         SetRequestLive(savedRequestLive);
         LastRunSQL = SQLText();
         TempTables.clear();
     });
-    const QList<ScriptText::TStatement> statements = ScriptText::SplitStatements(*ScriptCopy);
+    if (reserving)
+        EngineDatabaseOf(*Session(), DatabaseName())->ReserveTables(named);
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const ScriptText::TStatement& statement = statements.at(i);
         QString destination = statement.destination;
@@ -262,6 +271,15 @@ void TEnhMultiQuery::Execute()
         throw EDatabaseError(
             QStringLiteral("The script began a transaction and did not end it, so its changes "
                            "were rolled back. End the script with COMMIT to keep them."));
+}
+
+void TEnhMultiQuery::ReleaseTables()
+{
+    try {
+        EngineDatabaseOf(*Session(), DatabaseName())->ReleaseTables();
+    } catch (const Exception&) {
+        // a database out of reach holds nothing for this run any more
+    }
 }
 
 bool TEnhMultiQuery::EndScript()

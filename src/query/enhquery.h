@@ -134,6 +134,8 @@ private:
     // Ends what the script left open in its database (TEngineDatabase::EndScript);
     // false when that undid a transaction the script began.
     bool EndScript();
+    // Lets other runs have the tables this run's terminator lines name.
+    void ReleaseTables();
     ScriptText::TMacros& Macros() const;
 
     std::optional<QStringList> ScriptCopy; // the preprocessed script of the latest run

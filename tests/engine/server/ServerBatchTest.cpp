@@ -139,3 +139,18 @@ TEST_F(ServerTest, TheNextRunDropsWhatAKilledRunMadeTemporarily)
 }
 
 } // namespace
+
+// Two runs of one script at once: the second waits for the first instead of
+// replacing its table midway and dropping it at its end.
+TEST_F(ServerTest, ARunWaitsForAnotherThatNamesTheSameTable)
+{
+    QProcess first;
+    StartBatch(first, QStringLiteral(
+                          "SELECT 1 AS v\n;BIG\nSELECT 1 FROM pg_sleep(1)\n;\nSELECT v FROM big"));
+    ASSERT_TRUE(WaitForStatement(QStringLiteral("pg_sleep")));
+    const Outcome second = RunBatch(QStringLiteral("SELECT 2 AS v\n;BIG\nSELECT v FROM big"));
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()), QStringLiteral("v\n1\n"));
+    EXPECT_EQ(second.out, QStringLiteral("v\n2\n"));
+    EXPECT_FALSE(HasTable(QStringLiteral("big")));
+}
