@@ -400,9 +400,10 @@ private:
     }
 
     // Runs store under a savepoint of its own. When the server refuses the
-    // query's copy of rows that are to be shown, for the login's rights or
-    // because it is read-only, the store is undone and false returned, so
-    // the rows are only shown; any other failure is raised.
+    // query's copy of rows that are to be shown, for the login's rights, for
+    // want of a schema to make it in, or because it is read-only, the store
+    // is undone and false returned, so the rows are only shown; any other
+    // failure is raised.
     bool StoredUnlessRefused(TTableLife life, const std::unique_ptr<AnswerTable>* open,
                              const std::function<void()>& store)
     {
@@ -410,9 +411,9 @@ private:
         try {
             store();
         } catch (const EServerError& error) {
-            static const QByteArray insufficientPrivilege = "42501", readOnly = "25006";
+            static const QList<QByteArray> refusals = {"42501", "3F000", "25006"};
             if (life != TTableLife::shownCopy || !open || !connection_.Connected() ||
-                (error.State() != insufficientPrivilege && error.State() != readOnly))
+                !refusals.contains(error.State()))
                 throw;
             connection_.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT tq_copy"));
             return false;

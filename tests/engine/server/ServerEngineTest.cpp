@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "SET ROLE %1\n;\nSELECT id FROM orders ORDER BY id", "1,2,3", "init=1",
                    "GRANT SELECT ON orders TO %1; GRANT CREATE ON SCHEMA public TO %1;"
                    "CREATE TABLE init AS SELECT 9 AS id"},
+        ScriptCase{"ACopyWithoutASchemaToMakeItInIsOnlyShown",
+                   "SET search_path = nosuch\n;\nSELECT 1 AS id", "1", "-init"},
         ScriptCase{"ACopyOnAReadOnlyServerIsOnlyShown",
                    "SET default_transaction_read_only = on\n;\nSELECT id FROM orders ORDER BY id",
                    "1,2,3", "-init"},
