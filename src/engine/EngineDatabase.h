@@ -59,9 +59,9 @@ public:
                                                      bool commandWithoutColumns) = 0;
     // Runs the text and stores its last statement's rows as table, replacing
     // a table or view of that name, all or nothing. With open, the stored
-    // rows are also opened as an answer owned by owner. False, nothing
-    // stored, when the last statement has no result columns (it ran as a
-    // command).
+    // rows are also opened as an answer owned by owner (a shown copy the
+    // database refuses is then left out). False, nothing stored, when the
+    // last statement has no result columns (it ran as a command).
     virtual bool StoreAsTable(TDataSet* owner, const QString& text, const QString& table,
                               TTableLife life, std::unique_ptr<AnswerTable>* open) = 0;
     // Writes an open answer's rows as table with the answer's column types,
