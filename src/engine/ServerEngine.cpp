@@ -261,9 +261,14 @@ public:
                                  .arg(fresh, connection_.QuoteIdentifier(table)));
         });
         // Read before the commit, so that no other session can put rows of
-        // its own under the name in between.
-        if (open)
-            *open = ReadTable(owner, replaced ? table : freshName);
+        // its own under the name in between; by its schema, which a
+        // temporary table of that name would shadow.
+        if (open) {
+            const QString stored = replaced ? table : freshName;
+            const std::optional<TRelation> relation = Find(stored);
+            *open = ReadTable(owner, relation ? Qualified(*relation)
+                                              : connection_.QuoteIdentifier(stored));
+        }
         if (!replaced)
             connection_.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT tq_store"));
         transaction.Commit();
@@ -282,7 +287,7 @@ public:
     std::unique_ptr<AnswerTable> OpenTable(TDataSet* owner, const QString& tableName) override
     {
         ServerRunGuard guard(session_, connection_);
-        return ReadTable(owner, ServerTableName(tableName));
+        return ReadTable(owner, connection_.QuoteIdentifier(ServerTableName(tableName)));
     }
 
     QStringList TableNames() override
@@ -474,12 +479,12 @@ private:
         return answer;
     }
 
-    // A table's rows come by one COPY in binary form, which the server writes
-    // at a fraction of the cost of a cursor's text; a column of a type
-    // without a binary reader comes as its text.
-    std::unique_ptr<AnswerTable> ReadTable(TDataSet* owner, const QString& table)
+    // A table's rows (relation: its name as SQL) come by one COPY in binary
+    // form, which the server writes at a fraction of the cost of a cursor's
+    // text; a column of a type without a binary reader comes as its text.
+    std::unique_ptr<AnswerTable> ReadTable(TDataSet* owner, const QString& relation)
     {
-        const QString from = QStringLiteral(" FROM ") + connection_.QuoteIdentifier(table);
+        const QString from = QStringLiteral(" FROM ") + relation;
         const TPgResult described = connection_.Describe(QStringLiteral("SELECT *") + from);
         QStringList columns;
         bool asText = false;
@@ -593,9 +598,14 @@ private:
                            : relation.kind == 'm' ? "MATERIALIZED VIEW"
                            : relation.kind == 'f' ? "FOREIGN TABLE"
                                                   : "TABLE";
-        connection_.Exec(QStringLiteral("DROP %1 %2.%3")
-                             .arg(QLatin1String(what), connection_.QuoteIdentifier(relation.schema),
-                                  connection_.QuoteIdentifier(relation.name)));
+        connection_.Exec(
+            QStringLiteral("DROP %1 %2").arg(QLatin1String(what), Qualified(relation)));
+    }
+
+    QString Qualified(const TRelation& relation)
+    {
+        return connection_.QuoteIdentifier(relation.schema) + QLatin1Char('.') +
+               connection_.QuoteIdentifier(relation.name);
     }
 
     TSession& session_;

@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"NamesTheServerCutsInRowsNoCursorCanHold",
                    "WITH d AS (DELETE FROM orders RETURNING id) SELECT id AS " A63 "x, id AS " A63
                    "y FROM d\n;" A63 "z KEEP\nSELECT 7", "7", A63 "z=3"},
+        ScriptCase{"ATemporaryTableNamedLikeTheCopyDoesNotShadowIt",
+                   "CREATE TEMP TABLE init AS SELECT 42 AS id\n;\nSELECT 1 AS id", "1", "init=1"},
         ScriptCase{"AnotherLoginsCopyIsLeftAlone",
                    "SET ROLE %1\n;\nSELECT id FROM orders ORDER BY id", "1,2,3", "init=1",
                    "GRANT SELECT ON orders TO %1; GRANT CREATE ON SCHEMA public TO %1;"
