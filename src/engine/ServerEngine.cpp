@@ -555,7 +555,11 @@ private:
         }
         connection_.Exec(QStringLiteral("CREATE %1 %2 (%3)")
                              .arg(TableKind(life), target, columns.join(QStringLiteral(", "))));
-        connection_.StartCopy(QStringLiteral("COPY %1 FROM STDIN").arg(target));
+        // Into the table just made, by its schema: a temporary table of that
+        // name would take the rows otherwise.
+        const std::optional<TRelation> made = Find(table);
+        connection_.StartCopy(
+            QStringLiteral("COPY %1 FROM STDIN").arg(made ? Qualified(*made) : target));
         QByteArray data;
         data.reserve(1 << 17);
         answer.Scan([&](sqlite3_stmt* row) {

@@ -370,8 +370,9 @@ TEST_F(ServerTest, SaveMakesATableWithTheResultsTypesAndAsksBeforeReplacing)
                                            "WHEN 2 THEN '2024-04-06 13:50+00' "
                                            "ELSE '2024-04-06 14:50+00' END::timestamptz");
     WindowQuery run;
-    run.Run(QStringLiteral("SELECT id, customer, total, true AS paid, '\\x01'::bytea AS raw, "
-                           "%1 AS at FROM orders ORDER BY id")
+    // A temporary table of the same name takes none of the saved rows.
+    run.Run(QStringLiteral("CREATE TEMP TABLE saved (id int)\n;\nSELECT id, customer, total, "
+                           "true AS paid, '\\x01'::bytea AS raw, %1 AS at FROM orders ORDER BY id")
                 .arg(moments));
     run.query.MakePermanent(QStringLiteral("Saved"), true);
     // INIT, the window's destination, is made on the server; the saved table from the grid's rows.
